@@ -61,3 +61,7 @@ TEST(Board, EndsEachProgramAsItDeserves) {
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libunicorn";
 }
+
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
