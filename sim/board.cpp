@@ -40,8 +40,9 @@ public:
         engine_.reset(engine);
         check(uc_ctl_set_cpu_model(engine, UC_CPU_MIPS32_24KC));
         check(uc_mem_map_ptr(engine, 0, RAM_SIZE, UC_PROT_ALL, ram_));
-        check(uc_mmio_map(engine, options.uart_base - KSEG1_BASE - uart_page_offset(),
-                          2 * PAGE_SIZE, on_port_read, this, on_port_write, this));
+        const uint32_t port_page = (options.uart_base - KSEG1_BASE) / PAGE_SIZE * PAGE_SIZE;
+        check(
+            uc_mmio_map(engine, port_page, 2 * PAGE_SIZE, on_port_read, this, on_port_write, this));
         uc_hook hook;
         check(uc_hook_add(engine, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(on_instruction),
                           this, 1, 0));  // a range that ends before it begins means everywhere
@@ -71,19 +72,14 @@ private:
         guarded(self, [&](Board& board) { board.step(pc); });
     }
 
-    static uint64_t on_port_read(uc_engine*, uint64_t offset, unsigned width, void* self) {
+    static uint64_t on_port_read(uc_engine*, uint64_t, unsigned width, void* self) {
         uint32_t value = 0;
-        guarded(self, [&](Board& board) {
-            value = board.uart_.read(offset - board.uart_page_offset(), width);
-        });
+        guarded(self, [&](Board& board) { value = board.uart_.read(board.port_offset(), width); });
         return value;
     }
 
-    static void on_port_write(uc_engine*, uint64_t offset, unsigned width, uint64_t value,
-                              void* self) {
-        guarded(self, [&](Board& board) {
-            board.uart_.write(offset - board.uart_page_offset(), width, value);
-        });
+    static void on_port_write(uc_engine*, uint64_t, unsigned width, uint64_t value, void* self) {
+        guarded(self, [&](Board& board) { board.uart_.write(board.port_offset(), width, value); });
     }
 
     static void guarded(void* self, auto action) {
@@ -118,9 +114,8 @@ private:
         }
         ++record_.instructions;
 
-        Instruction instruction;
-        std::memcpy(&instruction.word, ram_ + physical, sizeof instruction.word);
-        observe(instruction);
+        std::memcpy(&current_.word, ram_ + physical, sizeof current_.word);
+        observe(current_);
     }
 
     void observe(Instruction instruction) {
@@ -197,7 +192,14 @@ private:
         return get(UC_MIPS_REG_0 + instruction.rs()) + instruction.immediate();
     }
 
-    uint32_t uart_page_offset() const { return options_.uart_base % PAGE_SIZE; }
+    // From the address that the program used: Unicorn's own offset would hide a cached access.
+    uint32_t port_offset() const {
+        const uint32_t address = address_of(current_);
+        if (address < KSEG1_BASE) {
+            throw Fault("cached access to the serial port, at " + hex(address));
+        }
+        return address - options_.uart_base;
+    }
 
     uint32_t get(int name) const {
         uint32_t value = 0;
@@ -214,6 +216,7 @@ private:
     Uart uart_;
     Record record_;
     uint32_t pc_ = 0;
+    Instruction current_{};
     bool ended_ = false;
 };
 

@@ -36,6 +36,7 @@ TEST(Board, EndsEachProgramAsItDeserves) {
         {{0x8D2A0000 /* lw t2, 0(t1) */}, "4-byte read at serial port offset 0x00000000"},
         {{0x912A0014 /* lbu t2, 0x14(t1) */}, "1-byte read"},
         {{0xAD20000C /* sw zero, 12(t1) */}, "4-byte write at serial port offset 0x0000000C"},
+        {{0x3C099E00 /* lui t1, 0x9E00 */, POLL}, "cached access to the serial port"},
         {{0xAC000000 /* sw zero, 0(zero) */}, "store outside cached RAM"},
         {{0x0000000D /* break */}, "fault"},
         {{NOP, BACK}, "still running"},
