@@ -7,7 +7,7 @@
 #ifdef __cplusplus
 #include <stdint.h>
 
-// Makes freshly stored code visible to instruction fetch, on every line that holds a byte of the
-// range. The length is at least 1. No sync follows.
+// Makes freshly stored code visible to instruction fetch, partial lines at either end included.
+// The length is at least 1. No sync follows.
 void cache_flush_range(uint32_t start, uint32_t length);
 #endif

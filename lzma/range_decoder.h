@@ -79,7 +79,8 @@ constexpr uint32_t RC_RANGE_MIN = 1 << 24;
     return bit;
 }
 
-// Bits with even odds, most significant first. There is at least one.
+// Bits with even odds, most significant first. There is at least one. Masking instead of branching
+// on each would add three instructions, about what the mispredictions cost on a short pipeline.
 [[gnu::always_inline]] inline uint32_t rc_decode_direct_bits(RangeDecoder& rc, uint32_t count) {
     uint32_t value = 0;
     do {

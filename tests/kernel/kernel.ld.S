@@ -1,4 +1,4 @@
-/* A raw kernel: built to run at KERNEL_LOAD_ADDR, and entered at its first byte. */
+/* The loader jumps to KERNEL_LOAD_ADDR, so kernel_entry has to come first. */
 #include "image/layout.h"
 
 ENTRY(kernel_entry)
