@@ -45,10 +45,24 @@ void check_address(const std::string& name, uint32_t address, Segment segment, u
     }
 }
 
+// A call stays within its 256 MiB region, so the stub's code must not straddle two.
+void check_call_region(uint32_t link_address) {
+    constexpr uint32_t REGION_SIZE = 256 << 20;
+    constexpr uint32_t CODE_ALLOWANCE = 16 << 10;
+    const uint32_t highest =
+        link_address - link_address % REGION_SIZE + REGION_SIZE - CODE_ALLOWANCE;
+    if (link_address > highest) {
+        throw Refusal("STUB_LINK_ADDR=" + hex(link_address) + " is too close below a 256 MiB " +
+                      "boundary, which the stub's calls cannot cross; lower it to " + hex(highest) +
+                      " or less");
+    }
+}
+
 void check_constants(const Settings& settings) {
     check_address("KERNEL_LOAD_ADDR", settings.kernel_load_addr, CACHED, WORD_SIZE);
     check_address("STUB_LINK_ADDR", settings.stub_link_addr, CACHED, CACHE_LINE_SIZE);
     check_address("UART_BASE", settings.uart_base, UNCACHED, WORD_SIZE);
+    check_call_region(settings.stub_link_addr);
     if (settings.stub_link_addr <= settings.kernel_load_addr) {
         throw Refusal("STUB_LINK_ADDR=" + hex(settings.stub_link_addr) +
                       " is not above KERNEL_LOAD_ADDR=" + hex(settings.kernel_load_addr) +

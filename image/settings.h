@@ -7,9 +7,7 @@
 #include "image/layout.h"
 
 // Bad input. The text is one line: the input, the limit that it breaks, and what to do.
-struct Refusal : std::runtime_error {
-    using runtime_error::runtime_error;
-};
+using Refusal = std::runtime_error;
 
 struct Settings {
     std::string input;  // the file that KERNEL or STREAM names

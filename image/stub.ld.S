@@ -50,8 +50,6 @@ ASSERT(STUB_LINK_ADDR % CACHE_LINE_SIZE == 0 && GLOBALS_START % CACHE_LINE_SIZE 
        "startup flushes whole lines: keep STUB_LINK_ADDR and RESERVE_SIZE multiples of a line")
 ASSERT(KERNEL_LOAD_ADDR < STUB_LINK_ADDR,
        "the kernel would overwrite the stub: put STUB_LINK_ADDR above KERNEL_LOAD_ADDR")
-ASSERT(STUB_LINK_ADDR >> 28 == PAYLOAD_START >> 28,
-       "calls cannot cross a 256 MiB boundary: move STUB_LINK_ADDR onto it or well below it")
 ASSERT(GLOBALS_END - GLOBALS_START == GLOBALS_SIZE,
        "the globals are not eight words: check their types, and compile with -fdata-sections")
 ASSERT(payload_remaining == GLOBALS_START && payload_cursor == GLOBALS_START + WORD_SIZE &&

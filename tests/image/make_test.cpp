@@ -30,13 +30,14 @@ Bytes stream_in(const Bytes& image, size_t kernel_size) {
     return start == image.end() ? Bytes(HEADER_LENGTH) : Bytes(start, image.end());
 }
 
-// A private copy of what an image is built from.
-std::string copy_sources(const Workshop& workshop) {
+// Makes a private copy of the sources and the kernel, and returns the arguments that build there.
+std::string copy_sources(const Workshop& workshop, const Bytes& kernel) {
+    workshop.file("kernel", kernel);
     fs::create_directory(workshop.path("sources"));
     for (const std::string name : {"Makefile", "boot", "console", "image", "lzma"}) {
         fs::copy(name, workshop.path("sources/" + name), fs::copy_options::recursive);
     }
-    return workshop.path("sources");
+    return "-C " + workshop.path("sources") + " BUILD=../build KERNEL=../kernel";
 }
 
 std::vector<std::string> lines_not_from_make(const std::string& output) {
@@ -95,6 +96,7 @@ TEST_F(Make, RefusesBadInputInOneLineAndLeavesNoImage) {
         {"", "give KERNEL=.* or STREAM="},
         {good + " STREAM=other", "kernel and STREAM=other .* only one"},
         {good + " CROSS_COMPILE=absent-", "absent-g\\+\\+: install"},
+        {good + " CROSS_COMPILE=", "No MIPS cross compiler g"},
         {"KERNEL=absent", "KERNEL=absent cannot be read"},
         {"STREAM=boot", "STREAM=boot is not a regular file"},
         {kernel_of("empty", {}), "empty is empty.* 1 to 33,550,336"},
@@ -109,6 +111,7 @@ TEST_F(Make, RefusesBadInputInOneLineAndLeavesNoImage) {
         {good + " STUB_LINK_ADDR=0x82000010", "0x82000010 is not on a 32-byte boundary"},
         {good + " STUB_LINK_ADDR=0x80001000", "0x80001000 is not above KERNEL_LOAD_ADDR"},
         {good + " STUB_LINK_ADDR=0xA2000000", "0xA2000000 is not in cached memory"},
+        {good + " STUB_LINK_ADDR=0x8FFFF000", "0x8FFFF000 .* 256 MiB boundary.* 0x8FFFC000"},
         {good + " STUB_LINK_ADDR=0x9FF80000", "0x9FF80000 .* cached memory ends at 0xA0000000"},
         {good + " KERNEL_LOAD_ADDR=0x80001002", "0x80001002 is not on a 4-byte boundary"},
         {good + " KERNEL_LOAD_ADDR=0x1000", "0x00001000 is not in cached memory"},
@@ -153,7 +156,21 @@ TEST_F(Make, TakesAStreamAsItIsUpToTheLastLineThatCanBeRelocated) {
     EXPECT_THAT(workshop.make(arguments).output, HasSubstr("too long to relocate"));
 }
 
-TEST_F(Make, FollowsContentAndConstantsRatherThanFileTimes) {
+TEST_F(Make, DeletesNothingOfTheUsers) {
+    for (const std::string build : {"", "a b", "out ", "R&D/out", "a%2Fb", "~/out"}) {
+        EXPECT_THAT(workshop.make("-n clean " + shell_word("BUILD=" + build)).output,
+                    HasSubstr("BUILD='" + build + "' will not do"));
+    }
+    workshop.must_make(good);
+    const std::string output = workshop.output_path("loader.bin");
+    EXPECT_THAT(workshop.make("KERNEL=" + output).output, HasSubstr("one of this build's outputs"));
+    EXPECT_TRUE(fs::exists(output));
+}
+
+TEST(MakeAgain, FollowsContentAndConstantsRatherThanFileTimes) {
+    const Workshop workshop("again");
+    const Bytes kernel = random_packets(2000).output();
+    const std::string good = "KERNEL=" + workshop.file("kernel", kernel);
     workshop.must_make(good);
     const Bytes first = workshop.output("loader.elf");
     const auto first_time = fs::last_write_time(workshop.output_path("loader.elf"));
@@ -161,7 +178,11 @@ TEST_F(Make, FollowsContentAndConstantsRatherThanFileTimes) {
     EXPECT_THAT(workshop.make(good).output, Not(HasSubstr("Compressing")));
     EXPECT_EQ(fs::last_write_time(workshop.output_path("loader.elf")), first_time);
 
+    // As after a step of the clock: all that was built looks newer than anything to come.
+    const std::string postdate = "find " + workshop.path("build") + " -exec touch -d tomorrow {} +";
+
     const Bytes other(kernel.rbegin(), kernel.rend());
+    ASSERT_TRUE(shell(postdate).ok);
     fs::last_write_time(workshop.file("kernel", other), first_time - std::chrono::years(1));
     workshop.must_make(good);
     EXPECT_EQ(unpack(stream_in(workshop.output("loader.bin"), other.size())).output, other);
@@ -169,6 +190,7 @@ TEST_F(Make, FollowsContentAndConstantsRatherThanFileTimes) {
     workshop.file("kernel", kernel);
     workshop.must_make(good + " UART_BASE=0xBF000000");
     EXPECT_NE(workshop.output("loader.elf"), first);
+    ASSERT_TRUE(shell(postdate).ok);
     workshop.must_make(good);
     EXPECT_EQ(workshop.output("loader.elf"), first);
 
@@ -181,12 +203,12 @@ TEST_F(Make, FollowsContentAndConstantsRatherThanFileTimes) {
 
 TEST_F(Make, GivesTheSameBytesInAnyFolderAndWritesOnlyToBuild) {
     const Workshop elsewhere("elsewhere");
-    const std::string sources = copy_sources(elsewhere);
-    const std::string listing = "find " + sources + " -printf '%p %T@\\n'";
+    const std::string arguments = copy_sources(elsewhere, kernel);
+    const std::string listing = "find " + elsewhere.path("sources") + " -printf '%p %T@\\n'";
     const std::string before = shell(listing).output;
 
     workshop.must_make(good);
-    elsewhere.must_make(good + " -C " + sources);
+    elsewhere.must_make(arguments);
     for (const char* name : OUTPUTS) {
         EXPECT_TRUE(elsewhere.output(name) == workshop.output(name)) << name;
     }
@@ -201,11 +223,11 @@ TEST_F(Make, FailsTheLinkForWhatTheEntryDoesNotSetUp) {
          "nothing runs constructors"},
     };
     const Workshop edited("edited");
-    const std::string sources = copy_sources(edited);
+    const std::string arguments = copy_sources(edited, kernel);
     for (const auto& [code, says] : rows) {
         edited.file("sources/boot/halt.cpp",
                     bytes_of(std::string("#include \"console/print.h\"\n") + code));
-        const Outcome outcome = edited.make(good + " -C " + sources);
+        const Outcome outcome = edited.make(arguments);
         EXPECT_FALSE(outcome.ok) << code;
         EXPECT_THAT(outcome.output, HasSubstr(says));
     }

@@ -1,5 +1,6 @@
-// bench FOLDER KERNEL: boots the image that was built in the folder, checks that it unpacks to the
-// kernel, and prints its figures beside their targets. They are counts, the same on any machine.
+// measure FOLDER STREAM KERNEL: boots the image that was built in the folder, checks that it
+// unpacks to the kernel, and prints its figures beside their targets. They are counts, and so the
+// same on any machine.
 
 #include <cstdio>
 
@@ -28,13 +29,13 @@ void print_figure(const char* figure, double value, double target, bool fraction
 }  // namespace
 
 int main(int argc, char** argv) try {
-    if (argc != 3) {
-        throw std::invalid_argument("usage: bench folder kernel");
+    if (argc != 4) {
+        throw std::invalid_argument("usage: measure folder stream kernel");
     }
     const std::string folder = argv[1];
-    const Bytes kernel = read_file(argv[2]);
+    const Bytes kernel = read_file(argv[3]);
     const size_t image_size = read_file(folder + "/loader.bin").size();
-    const size_t stream_size = read_file(folder + "/obj/stream.lzma").size();
+    const size_t stream_size = read_file(argv[2]).size();
 
     sim::Ram ram;
     const sim::Record record = sim::boot_elf(ram, read_file(folder + "/loader.elf"));
