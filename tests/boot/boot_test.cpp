@@ -201,6 +201,7 @@ TEST_F(Boot, HaltsOnABadHeaderBeforeDecodingAnything) {
 }
 
 TEST_F(Boot, HaltsOnADataErrorWithoutFlushing) {
+    const PacketEncoder cut = PacketEncoder().literals("abcd").match(3, 2).match(0, 200);
     const struct {
         const char* name;
         Bytes stream;
@@ -208,14 +209,7 @@ TEST_F(Boot, HaltsOnADataErrorWithoutFlushing) {
     } rows[] = {
         {"only a header", stream_header(KERNEL_PROPERTIES, 0, 9), ""},
         {"bad distance", PacketEncoder().literals("abcd").match(4, 5).stream(9), "abcd"},
-        {"input runs out",
-         [] {
-             PacketEncoder encoder = PacketEncoder().literals("abcd").match(3, 2).match(0, 200);
-             Bytes stream = encoder.stream();
-             stream.resize(encoder.bytes_read() - 1);
-             return stream;
-         }(),
-         "abcdab"},
+        {"input runs out", first(cut.bytes_read() - 1, cut.stream()), "abcdab"},
     };
     for (const auto& [name, stream, written] : rows) {
         SCOPED_TRACE(name);

@@ -10,15 +10,6 @@ using namespace std::string_literals;
 
 namespace {
 
-Bytes words(std::initializer_list<uint32_t> values) {
-    Bytes bytes;
-    for (const uint32_t value : values) {
-        bytes.resize(bytes.size() + 4);
-        store_le(bytes, bytes.size() - 4, 4, value);
-    }
-    return bytes;
-}
-
 constexpr uint32_t halves(uint32_t first, uint32_t second) {
     return first | second << 16;
 }

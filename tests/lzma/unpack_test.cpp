@@ -16,10 +16,6 @@ void expect_unpacks(const Bytes& stream, bool ok, Bytes written) {
     EXPECT_EQ(run.output, written);
 }
 
-Bytes first(size_t count, const Bytes& bytes) {
-    return {bytes.begin(), bytes.begin() + count};
-}
-
 TEST(Unpack, RestoresWhatLiblzmaPacked) {
     const struct {
         const char* name;
@@ -36,8 +32,9 @@ TEST(Unpack, RestoresWhatLiblzmaPacked) {
              {KERNEL_PROPERTIES, {0, 0, 0}, {4, 0, 4}, {0, 4, 1}}) {
             expect_unpacks(compress(data, properties), true, data);
         }
-        expect_unpacks(declaring(data.size(), liblzma_encode(data)), true, data);
-        expect_unpacks(declaring(data.size() + 100, liblzma_encode(data)), true, data);
+        const Bytes with_end_marker = liblzma_encode(data);
+        expect_unpacks(declaring(data.size(), with_end_marker), true, data);
+        expect_unpacks(declaring(data.size() + 100, with_end_marker), true, data);
     }
 }
 

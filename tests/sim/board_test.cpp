@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "sim/boot_loader.h"
+#include "tests/support/samples.h"
 
 namespace {
 
@@ -42,15 +43,14 @@ TEST(Board, EndsEachProgramAsItDeserves) {
         {{NOP, BACK}, "still running"},
     };
     for (const auto& row : rows) {
-        std::vector<uint32_t> words(std::begin(PROLOGUE), std::end(PROLOGUE));
-        words.insert(words.end(), row.code.begin(), row.code.end());
-        words.resize(16, NOP);
-        words.insert(words.end(), {HALT, NOP});
-        const auto* const bytes = reinterpret_cast<const uint8_t*>(words.data());
+        std::vector<uint32_t> program(std::begin(PROLOGUE), std::end(PROLOGUE));
+        program.insert(program.end(), row.code.begin(), row.code.end());
+        program.resize(16, NOP);
+        program.insert(program.end(), {HALT, NOP});
 
         sim::Ram ram;
-        const sim::Record record = sim::boot_raw(ram, Bytes(bytes, bytes + 4 * words.size()),
-                                                 PROGRAM_ADDR, {.instruction_limit = 1000});
+        const sim::Record record =
+            sim::boot_raw(ram, words(program), PROGRAM_ADDR, {.instruction_limit = 1000});
         EXPECT_THAT(record.describe_ending(), testing::HasSubstr(row.ending))
             << "row " << &row - rows;
     }

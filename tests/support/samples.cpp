@@ -7,6 +7,19 @@ Bytes bytes_of(std::string_view text) {
     return {text.begin(), text.end()};
 }
 
+Bytes words(const std::vector<uint32_t>& values) {
+    Bytes bytes;
+    for (const uint32_t value : values) {
+        bytes.resize(bytes.size() + 4);
+        store_le(bytes, bytes.size() - 4, 4, value);
+    }
+    return bytes;
+}
+
+Bytes first(size_t count, const Bytes& bytes) {
+    return {bytes.begin(), bytes.begin() + count};
+}
+
 Bytes noise(size_t size) {
     Bytes bytes(size);
     std::ranges::generate(bytes, std::mt19937());

@@ -6,6 +6,8 @@
 #include "tests/support/packet_encoder.h"
 
 Bytes bytes_of(std::string_view text);
+Bytes words(const std::vector<uint32_t>& values);  // little-endian
+Bytes first(size_t count, const Bytes& bytes);
 
 // Does not compress.
 Bytes noise(size_t size);
